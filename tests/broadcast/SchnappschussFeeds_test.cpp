@@ -25,7 +25,8 @@ namespace {
 Schnappschuss MitFeeds(int feeds) {
     Schnappschuss s;
     s.kopf.version = 1765350000000;
-    s.kopf.veroeffentlicht = QDateTime::fromString(QStringLiteral("2026-12-10T07:00:00Z"), Qt::ISODate);
+    s.kopf.veroeffentlicht =
+        QDateTime::fromString(QStringLiteral("2026-12-10T07:00:00Z"), Qt::ISODate);
     s.kopf.ablauf = s.kopf.veroeffentlicht.addDays(7);
     s.kopf.schluessel = QStringLiteral("BA9B49E2C42BF915");
     s.einstellungen = BeispielEinstellungen();
@@ -58,21 +59,26 @@ struct FeedLeseFall {
     int feeds;         // read with this many feeds
     const char* grund; // or refused for this
 };
-void PrintTo(const FeedLeseFall& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const FeedLeseFall& f, std::ostream* os) {
+    *os << f.name;
+}
 
 const FeedLeseFall FeedLeseFaelle[] = {
     {"drei", [] { return Json([](QJsonObject&) {}); }, 3, nullptr},
     {"keine", [] { return *SchnappschussSchreiben(MitFeeds(0)); }, 0, nullptr},
     // An older publisher knew of no feeds.
-    {"aelterer_sender", [] { return Json([](QJsonObject& o) { o.remove(QStringLiteral("feeds")); }); }, 0,
-     nullptr},
-    {"null", [] { return Json([](QJsonObject& o) { o[QStringLiteral("feeds")] = QJsonValue(); }); }, 0,
-     nullptr},
+    {"aelterer_sender",
+     [] { return Json([](QJsonObject& o) { o.remove(QStringLiteral("feeds")); }); }, 0, nullptr},
+    {"null", [] { return Json([](QJsonObject& o) { o[QStringLiteral("feeds")] = QJsonValue(); }); },
+     0, nullptr},
     {"unbekannte_spalte", [] { return FeedMit("Symbol", QStringLiteral("x")); }, 3, nullptr},
     {"kein_array", [] { return Json([](QJsonObject& o) { o[QStringLiteral("feeds")] = 3; }); }, 0,
      "feeds: not a list"},
     {"zeile_kein_objekt",
-     [] { return Json([](QJsonObject& o) { o[QStringLiteral("feeds")] = QJsonArray{QStringLiteral("x")}; }); },
+     [] {
+         return Json(
+             [](QJsonObject& o) { o[QStringLiteral("feeds")] = QJsonArray{QStringLiteral("x")}; });
+     },
      0, "a row is not an object"},
     {"zu_viele",
      [] {
@@ -87,8 +93,9 @@ const FeedLeseFall FeedLeseFaelle[] = {
      0, "more than 200 feeds"},
     {"datei_adresse", [] { return FeedMit("Adresse", QStringLiteral("file:///etc/passwd")); }, 0,
      "Adresse: not an http"},
-    {"mit_passwort", [] { return FeedMit("Adresse", QStringLiteral("https://ich:geheim@news.example/")); },
-     0, "Adresse: not an http"},
+    {"mit_passwort",
+     [] { return FeedMit("Adresse", QStringLiteral("https://ich:geheim@news.example/")); }, 0,
+     "Adresse: not an http"},
     {"ohne_host", [] { return FeedMit("Adresse", QStringLiteral("https:///feed.xml")); }, 0,
      "Adresse: not an http"},
     {"ohne_adresse",
@@ -103,9 +110,10 @@ const FeedLeseFall FeedLeseFaelle[] = {
      },
      0, "Adresse: not an http"},
     {"adresse_zu_lang",
-     [] { return FeedMit("Adresse", QStringLiteral("https://n.example/") + QString(2000, u'a')); }, 0,
-     "Adresse: text too long"},
-    {"titel_zu_lang", [] { return FeedMit("Titel", QString(1001, u't')); }, 0, "Titel: text too long"},
+     [] { return FeedMit("Adresse", QStringLiteral("https://n.example/") + QString(2000, u'a')); },
+     0, "Adresse: text too long"},
+    {"titel_zu_lang", [] { return FeedMit("Titel", QString(1001, u't')); }, 0,
+     "Titel: text too long"},
     {"anzahl_als_text", [] { return FeedMit("Anzahl", QStringLiteral("5")); }, 0,
      "Anzahl: not a whole number"},
     {"farbe_bruch", [] { return FeedMit("Farbe", 1.5); }, 0, "Farbe: not a whole number"},
@@ -135,18 +143,26 @@ struct FeedSchreibFall {
     std::function<void(SchnappschussZeile&)> aendern;
     const char* grund;
 };
-void PrintTo(const FeedSchreibFall& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const FeedSchreibFall& f, std::ostream* os) {
+    *os << f.name;
+}
 
 // The publisher writes nothing that receivers would refuse.
 const FeedSchreibFall FeedSchreibFaelle[] = {
-    {"ftp", [](SchnappschussZeile& z) { z[QStringLiteral("Adresse")] = QStringLiteral("ftp://n.example/f"); },
+    {"ftp",
+     [](SchnappschussZeile& z) {
+         z[QStringLiteral("Adresse")] = QStringLiteral("ftp://n.example/f");
+     },
      "Adresse: not an http"},
     {"benutzer",
-     [](SchnappschussZeile& z) { z[QStringLiteral("Adresse")] = QStringLiteral("http://u@n.example/f"); },
+     [](SchnappschussZeile& z) {
+         z[QStringLiteral("Adresse")] = QStringLiteral("http://u@n.example/f");
+     },
      "Adresse: not an http"},
     {"fremde_spalte", [](SchnappschussZeile& z) { z[QStringLiteral("Symbol")] = 1; },
      "Symbol: not a column"},
-    {"anzahl_text", [](SchnappschussZeile& z) { z[QStringLiteral("Anzahl")] = QStringLiteral("3"); },
+    {"anzahl_text",
+     [](SchnappschussZeile& z) { z[QStringLiteral("Anzahl")] = QStringLiteral("3"); },
      "Anzahl: not a whole number"},
 };
 
@@ -172,7 +188,8 @@ TEST(SchnappschussFeeds, BisInDieKopie) {
         SCOPED_TRACE(anzahl);
         const Schnappschuss s = MitFeeds(anzahl);
         QString grund;
-        const std::optional<Schnappschuss> zurueck = SchnappschussLesen(*SchnappschussSchreiben(s), &grund);
+        const std::optional<Schnappschuss> zurueck =
+            SchnappschussLesen(*SchnappschussSchreiben(s), &grund);
         ASSERT_TRUE(zurueck) << grund.toStdString();
         EXPECT_EQ(zurueck->feeds, s.feeds);
         ASSERT_NO_THROW(SchnappschussAlsDatei(*zurueck, ziel));
@@ -196,14 +213,17 @@ struct AdressFall {
     const char* adresse;
     bool erlaubt;
 };
-void PrintTo(const AdressFall& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const AdressFall& f, std::ostream* os) {
+    *os << f.name;
+}
 class WebAdresseRegel : public ::testing::TestWithParam<AdressFall> {};
 
 // One rule for feeds and broadcast paths alike.
 TEST_P(WebAdresseRegel, FeedUndBroadcast) {
     const QString adresse = QString::fromUtf8(GetParam().adresse);
     EXPECT_EQ(FeedAdresseErlaubt(QUrl(adresse)), GetParam().erlaubt);
-    EXPECT_EQ(WebAdresseFehler(adresse).isEmpty(), GetParam().erlaubt) << WebAdresseFehler(adresse).toStdString();
+    EXPECT_EQ(WebAdresseFehler(adresse).isEmpty(), GetParam().erlaubt)
+        << WebAdresseFehler(adresse).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
